@@ -36,6 +36,17 @@ QPixmap NewFace(const QWidget* widget, const QSize& size) {
 }
 } // namespace
 
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 const TLineCache::TLine& TLineCache::Get(const QString& line, const QFont& font) {
     if (font != Font || Lines.size() >= Capacity) {
         Lines.clear();
