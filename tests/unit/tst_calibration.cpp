@@ -488,8 +488,8 @@ private slots:
             << "check --store /nonexistent/folder/records.sqlite"
             << good.arg(ref.arg("input_calibrator", "%1"))
             << "store /nonexistent/folder/records.sqlite cannot be reached: ";
-        QTest::newRow("a PostgreSQL store with no server")
-            << "check --store postgresql://bench@127.0.0.1:9/records"
+        QTest::newRow("a PostgreSQL store with no server, named without its password")
+            << "check --store postgresql://bench:secret@127.0.0.1:9/records"
             << good.arg(ref.arg("input_calibrator", "%1"))
             << "store postgresql://bench@127.0.0.1:9/records cannot be reached: ";
         QTest::newRow("a number in the store's own form")
