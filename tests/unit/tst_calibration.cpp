@@ -4,6 +4,7 @@
 #include "../../cli/Bench.h"
 #include "../../cli/Calibration.h"
 #include "../../cli/CliRun.h"
+#include "../../cli/RecordStore.h"
 #include "../../cli/Tolerance.h"
 #include "../../link/Clock.h"
 #include "../../link/Commands.h"
@@ -12,6 +13,7 @@
 #include "../support/MemoryTransport.h"
 
 #include <QDate>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +31,8 @@ struct TRig {
     std::unique_ptr<TTransmitter> Sim;
     std::function<void(TTransmitter&)> Setup;
     QStringList Out, Err;
-    QByteArray Applied; // the --applied file
+    QTemporaryDir StoreDir; // the store of records when the line names none
+    QByteArray Applied;     // the --applied file
     // The --bench file: a calibrator of 0.2 °C and a meter of 2 mV, due in a year.
     QByteArray Bench = QStringLiteral(R"({"organisation": "Lab", "location": "Bench 1", "references": [
         {"role": "input_calibrator", "identification": "C1", "certificate": "K1", "due": "%1",
@@ -121,6 +124,8 @@ struct TRig {
             return name.endsWith(QLatin1String("bench.json")) ? Bench : Applied;
         };
         Run.ReadLine = [this](std::function<void(std::optional<QString>)> then) { Answer(std::move(then)); };
+        if (Run.StoreFallback.isEmpty())
+            Run.StoreFallback = StoreDir.filePath(QStringLiteral("records.sqlite"));
         bool finished = false;
         QObject::connect(&Run, &TCliRun::Finished, &Run, [&finished] { finished = true; });
         if (!Run.Start(args)) return Run.Status();
@@ -480,6 +485,18 @@ private slots:
                                            << "role is input_calibrator or output_meter";
         QTest::newRow("a due date that is none")
             << "check" << good.arg(ref.arg("input_calibrator", "soon")) << "due must be a date";
+        QTest::newRow("a store that cannot be reached")
+            << "check --store /nonexistent/folder/records.sqlite"
+            << good.arg(ref.arg("input_calibrator", "%1"))
+            << "store /nonexistent/folder/records.sqlite cannot be reached: ";
+        QTest::newRow("a PostgreSQL store with no server, named without its password")
+            << "check --store postgresql://bench:secret@127.0.0.1:9/records"
+            << good.arg(ref.arg("input_calibrator", "%1"))
+            << "store postgresql://bench@127.0.0.1:9/records cannot be reached: ";
+        QTest::newRow("a number in the store's own form")
+            << "check --certificate-number MRT-2026-000001" << good.arg(ref.arg("input_calibrator", "%1"))
+            << "MRT-2026-000001 has the form of the store's own numbers: leave it to the store; nothing was "
+               "sent";
         QTest::newRow("a decision rule of its own")
             << "check"
             << QStringLiteral(
@@ -504,6 +521,123 @@ private slots:
         QCOMPARE(rig.Go(line), 2);
         QVERIFY(!rig.Sim); // no port was opened
         QVERIFY2(rig.Err.join(' ').contains(error), qPrintable(rig.Err.join(' ')));
+    }
+
+    // Runs into one store take their certificate numbers from it, one after
+    // another and each once; a number given that the store holds already is
+    // refused before anything is sent. The store keeps each record as printed,
+    // and history and due read them back.
+    void storeNumbers() {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("records.sqlite"));
+        const QString year = QString::number(QDateTime::currentDateTimeUtc().date().year());
+        const QStringList lines{"--unit TT-1", "--unit TT-2 --certificate-number C-7", "--unit TT-1",
+                                "--unit TT-2 --certificate-number C-7", "--unit TT-1 --interval 365"};
+        const QStringList numbers{"MRT-Y-000001", "C-7", "MRT-Y-000003", "", "MRT-Y-000004"};
+        QList<QJsonObject> records;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            TRig rig;
+            const int status =
+                rig.Go(QStringList{"-p", "COM1", "check", "--points", "0,100", "--json", "--store", store} +
+                       lines[i].split(' '));
+            const QJsonObject out = QJsonDocument::fromJson(rig.Out.join('\n').toUtf8()).object();
+            if (numbers[i].isEmpty()) {
+                QCOMPARE(status, 2);
+                QVERIFY(!rig.Sim);
+                QCOMPARE(out["kind"].toString(), QStringLiteral("store"));
+                QVERIFY2(rig.Err.join(' ').contains(
+                             "certificate number C-7 is in the store already; nothing was sent"),
+                         qPrintable(rig.Err.join(' ')));
+                continue;
+            }
+            QCOMPARE(status, 0);
+            QCOMPARE(out["certificate"]["number"].toString(), QString(numbers[i]).replace("Y", year));
+            if (out["unit"]["tag"] == QStringLiteral("TT-1")) records << out;
+        }
+        TRecordStore kept(store);
+        QString error;
+        QVERIFY2(kept.Open(&error), qPrintable(error));
+        const auto runs = kept.Runs(QStringLiteral("TT-1"), {}, {}, false, &error);
+        QVERIFY(runs && runs->size() == 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QJsonDocument::fromJson((*runs)[i].Record.toUtf8()).object(), records[i]);
+
+        const auto command = [&store](const QString& line) {
+            TRig rig;
+            rig.Go(line.split(' ') << "--store" << store << "--json");
+            return QJsonDocument::fromJson(rig.Out.join('\n').toUtf8()).array();
+        };
+        const QJsonArray history = command(QStringLiteral("history TT-1"));
+        QCOMPARE(history.size(), 3);
+        QVERIFY(history[0]["drift"].isNull() && history[2]["drift"].isDouble());
+        QCOMPARE(command(QStringLiteral("due --within 30")).size(), 0);
+        const QJsonArray due = command(QStringLiteral("due --within 400"));
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due[0]["days"].toInt(), 365);
+        QCOMPARE(due[0]["certificate"].toString(), QStringLiteral("MRT-%1-000004").arg(year));
+    }
+
+    // A record the store does not take (its file emptied while the unit was
+    // checked) is named, with status 3; the record file is written all the same.
+    void aRecordTheStoreDoesNotTakeIsNamed() {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("records.sqlite"));
+        TRig rig;
+        rig.Setup = [&store](TTransmitter&) { QFile(store).resize(0); };
+        QCOMPARE(rig.Go({"-p", "COM1", "check", "--points", "0,100", "--unit", "TT-1", "--store", store,
+                         "--record", dir.filePath(QStringLiteral("r.json"))}),
+                 3);
+        QVERIFY2(rig.Err.join(' ').contains(QStringLiteral("the record of MRT-")),
+                 qPrintable(rig.Err.join(' ')));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("r.json"))));
+    }
+
+    // A run's largest errors from its record (with its sign, input and output
+    // alike), and the drift since the previous run: this as found against the
+    // last as left.
+    void largestErrorsAndDrift_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QVariant>("found");
+        QTest::addColumn<QVariant>("left");
+        const QByteArray found = R"("as_found": {"points": [{"read_error_percent": 0.1},
+            {"read_error_percent": -0.3, "meter_error_percent": 0.2}, {"read_error_percent": "nan"}]})";
+        QTest::newRow("a check leaves the unit as found")
+            << "{" + found + R"(, "as_left": null, "written": []})" << QVariant(-0.3) << QVariant(-0.3);
+        QTest::newRow("an output error larger than the input's")
+            << QByteArray(
+                   R"({"as_found": {"points": [{"read_error_percent": 0.1, "meter_error_percent": 0.5}]},
+                "written": []})")
+            << QVariant(0.5) << QVariant(0.5);
+        QTest::newRow("calibrated and checked again")
+            << "{" + found +
+                   R"(, "as_left": {"points": [{"read_error_percent": 0.02}]}, "written": ["input zero"]})"
+            << QVariant(-0.3) << QVariant(0.02);
+        QTest::newRow("calibrated, not checked again: as left unknown")
+            << "{" + found + R"(, "as_left": null, "written": ["input zero"]})" << QVariant(-0.3)
+            << QVariant();
+        QTest::newRow("calibrated with no check at all")
+            << QByteArray(R"({"as_found": null, "as_left": null, "written": ["input zero"]})") << QVariant()
+            << QVariant();
+    }
+    void largestErrorsAndDrift() {
+        QFETCH(QByteArray, record);
+        QFETCH(QVariant, found);
+        QFETCH(QVariant, left);
+        const QJsonObject object = QJsonDocument::fromJson(record).object();
+        QVERIFY(!object.isEmpty());
+        const TRunErrors errors = LargestErrors(object);
+        QCOMPARE(errors.AsFound ? QVariant(*errors.AsFound) : QVariant(), found);
+        QCOMPARE(errors.AsLeft ? QVariant(*errors.AsLeft) : QVariant(), left);
+        // After a run that left the unit 0.1 % high, a void number between them.
+        TStoredRun before, none, now = RunFromRecord(QStringLiteral("C-3"), object);
+        before.Record = QStringLiteral("{}");
+        before.AsLeft = 0.1;
+        const QJsonArray history = HistoryJson({before, none, now});
+        QCOMPARE(history.size(), 2);
+        if (found.isValid())
+            QCOMPARE(history[1]["drift"].toDouble(), found.toDouble() - 0.1);
+        else
+            QVERIFY(history[1]["drift"].isNull());
     }
 
     // However a run ends, the unit is left as a plant needs it (its DAC
